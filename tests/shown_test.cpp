@@ -16,9 +16,17 @@ TEST(Masked, HidesThePasswordOfTheUserInformation) {
   EXPECT_EQ("ssh://u;fingerprint=a:***@h", masked("ssh://u;fingerprint=a:secret@h"));
 }
 
+TEST(Masked, DoesNotTellWhetherAPasswordIsEmpty) {
+  EXPECT_EQ("vnc://u:***@h", masked("vnc://u:@h"));
+  EXPECT_EQ("vnc://h?password=***&a=b", masked("vnc://h?password=&a=b"));
+  EXPECT_EQ("vnc://h?password=***", masked("vnc://h?password="));
+}
+
 TEST(Masked, HidesItWhateverElseIsWrong) {
   EXPECT_EQ("vnc://u:***@h", masked("vnc://u:sec@ret@h"));
   EXPECT_EQ("vnc:u:***@h", masked("vnc:u:secret@h"));
+  EXPECT_EQ("vnc:/u:***@h", masked("vnc:/u:secret@h"));
+  EXPECT_EQ("vnc://h/x:***@y", masked("vnc://h/x:secret@y"));
   EXPECT_EQ("1 x://u:***@h", masked("1 x://u:secret@h"));
   EXPECT_EQ("://u:***@h", masked("://u:secret@h"));
   EXPECT_EQ("vnc://u:***@h\n[", masked("vnc://u:sec\nret[@h\n["));
@@ -27,9 +35,9 @@ TEST(Masked, HidesItWhateverElseIsWrong) {
 
 TEST(Masked, LeavesWhatIsNoPassword) {
   for (const char* const same :
-       {"", ":", "vnc://h:5900", "vnc://u@h:5900/", "vnc://u:@h", "vnc://h:5900/a@b",
-        "vnc://h:1?x=a@b", "vnc://h:1#a@b", "vnc://h/?user=u&pass=p", "u@h", "vnc://[::1]:5900",
-        "vnc://h?passwords=x", "vnc://h?xpassword=x", "vnc://h?password=", "vnc://h?password"}) {
+       {"", ":", "vnc://h:5900", "vnc://u@h:5900/", "vnc://h:5900/a@b", "vnc://h:1?x=a@b",
+        "vnc://h:1#a@b", "vnc://h/?user=u&pass=p", "u@h", "vnc://[::1]:5900", "vnc://h?passwords=x",
+        "vnc://h?xpassword=x", "vnc://h?password"}) {
     EXPECT_EQ(same, masked(same));
   }
 }
