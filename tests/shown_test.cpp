@@ -26,6 +26,9 @@ TEST(Masked, HidesItWhateverElseIsWrong) {
   EXPECT_EQ("vnc://u:***@h", masked("vnc://u:sec@ret@h"));
   EXPECT_EQ("vnc:u:***@h", masked("vnc:u:secret@h"));
   EXPECT_EQ("vnc:/u:***@h", masked("vnc:/u:secret@h"));
+  EXPECT_EQ("vnc:///u:***@h/", masked("vnc:///u:secret@h/"));
+  EXPECT_EQ("ssh://u;password=***@h", masked("ssh://u;password=a@b@h"));
+  EXPECT_EQ("x://h?a=1:***", masked("x://h?a=1:2&password=3@4"));
   EXPECT_EQ("vnc://h/x:***@y", masked("vnc://h/x:secret@y"));
   EXPECT_EQ("1 x://u:***@h", masked("1 x://u:secret@h"));
   EXPECT_EQ("://u:***@h", masked("://u:secret@h"));
